@@ -13,7 +13,31 @@ class TestCommandLine : public QObject {
 private slots:
     void optionsAsTyped_data();
     void optionsAsTyped();
+    void databaseChosenByOptionEnvironmentOrSettings();
 };
+
+namespace {
+struct Run {
+    int exitCode;
+    QString out, err;
+};
+
+Run runMarrowdesk(const QStringList &arguments, const QString &environmentDatabase = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("MARROWDESK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("MARROWDESK_DATABASE"));
+    if (!environmentDatabase.isEmpty())
+        environment.insert(QStringLiteral("MARROWDESK_DATABASE"), environmentDatabase);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MARROWDESK_BIN_DIR "/marrowdesk"), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()).remove(QRegularExpression("QStandardPaths: [^\n]*\n"))};
+}
+} // namespace
 
 void TestCommandLine::optionsAsTyped_data()
 {
@@ -77,6 +101,29 @@ void TestCommandLine::optionsAsTyped()
     const QString expected = QString(out).replace(QLatin1String("%1"), database.path());
     QCOMPARE(printed.left(expected.size()), expected);
     QCOMPARE(process.exitCode(), exitCode);
+}
+
+// The option wins over MARROWDESK_DATABASE, which wins over the kept choice;
+// a server target with a password is never kept.
+void TestCommandLine::databaseChosenByOptionEnvironmentOrSettings()
+{
+    TestDatabase kept;
+    TestDatabase other;
+    const QString shown = QStringLiteral("marrowdesk: main window shown, database %1\n");
+    QCOMPARE(runMarrowdesk({"--database", kept.path(), "--remember"}).out,
+             QStringLiteral("Marrowdesk will open \"%1\" from now on.\n").arg(kept.path()));
+    QCOMPARE(runMarrowdesk({}).out, shown.arg(kept.path()));
+    QCOMPARE(runMarrowdesk({}, other.path()).out, shown.arg(other.path()));
+    QCOMPARE(runMarrowdesk({"--database", kept.path()}, other.path()).out, shown.arg(kept.path()));
+    const Run gone = runMarrowdesk({}, other.path() + ".gone");
+    QCOMPARE(gone.exitCode, 1);
+    QCOMPARE(gone.err, QStringLiteral("marrowdesk: the database \"%1.gone\" (from MARROWDESK_DATABASE) does not "
+                                      "exist or is not a file.\n").arg(other.path()));
+    const Run secret = runMarrowdesk({"--database", "postgresql://ann:secret@db.example/issues", "--remember"});
+    QVERIFY(secret.out.startsWith("The database was not kept: it holds a password"));
+    QCOMPARE(runMarrowdesk({}).out, shown.arg(kept.path()));
+    QCOMPARE(runMarrowdesk({"--forget-database"}).exitCode, 0);
+    QVERIFY(runMarrowdesk({}).out.endsWith("/Tamberlyn/Marrowdesk/dbData.mdb\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
