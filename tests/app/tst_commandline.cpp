@@ -49,8 +49,10 @@ void TestCommandLine::optionsAsTyped_data()
     QTest::addColumn<QString>("err"); // all of standard error
     const QString md = QStringLiteral("marrowdesk");
     const QString sql = QStringLiteral("marrowdesk-sql");
-    QTest::newRow("help") << md << QStringList{"--help"} << false << 0 << "Usage: marrowdesk [options]" << "";
-    QTest::newRow("version") << md << QStringList{"--version"} << false << 0 << "marrowdesk 0." << "";
+    QTest::newRow("help") << md << QStringList{"--help"} << false << 0 << "Usage: marrowdesk [options]"
+                          << "";
+    QTest::newRow("version") << md << QStringList{"--version"} << false << 0 << "marrowdesk 0."
+                             << "";
     QTest::newRow("unknown option") << md << QStringList{"--frobnicate"} << false << 2 << ""
                                     << "marrowdesk: Unknown option 'frobnicate'.\n";
     QTest::newRow("stray argument") << md << QStringList{"stray.mdb"} << false << 2 << ""
@@ -63,14 +65,17 @@ void TestCommandLine::optionsAsTyped_data()
                                       << "marrowdesk: the database \"%1.gone\" does not exist or is not a file.\n";
     QTest::newRow("database opened, Qt's option kept")
         << md << QStringList{"--database", "%1", "-platform", "offscreen"} << true << 0
-        << "marrowdesk: main window shown, database %1\n" << "";
-    QTest::newRow("shell version") << sql << QStringList{"--version"} << false << 0 << "marrowdesk-sql 0." << "";
+        << "marrowdesk: main window shown, database %1\n"
+        << "";
+    QTest::newRow("shell version") << sql << QStringList{"--version"} << false << 0 << "marrowdesk-sql 0."
+                                   << "";
     QTest::newRow("shell unknown option") << sql << QStringList{"--tsv", "%1"} << false << 2 << ""
                                           << "marrowdesk-sql: unknown option --tsv; see marrowdesk-sql --help\n";
     QTest::newRow("shell csv") << sql
                                << QStringList{"--csv", "%1", "insert into Status values ('a \"b\", c')",
                                               "select Status, null as [None], 1 as One from Status"}
-                               << false << 0 << "Status,None,One\r\n\"a \"\"b\"\", c\",,1\r\n" << "";
+                               << false << 0 << "Status,None,One\r\n\"a \"\"b\"\", c\",,1\r\n"
+                               << "";
 }
 
 void TestCommandLine::optionsAsTyped()
@@ -118,7 +123,8 @@ void TestCommandLine::databaseChosenByOptionEnvironmentOrSettings()
     const Run gone = runMarrowdesk({}, other.path() + ".gone");
     QCOMPARE(gone.exitCode, 1);
     QCOMPARE(gone.err, QStringLiteral("marrowdesk: the database \"%1.gone\" (from MARROWDESK_DATABASE) does not "
-                                      "exist or is not a file.\n").arg(other.path()));
+                                      "exist or is not a file.\n")
+                           .arg(other.path()));
     const Run secret = runMarrowdesk({"--database", "postgresql://ann:secret@db.example/issues", "--remember"});
     QVERIFY(secret.out.startsWith("The database was not kept: it holds a password"));
     QCOMPARE(runMarrowdesk({}).out, shown.arg(kept.path()));
