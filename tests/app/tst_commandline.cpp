@@ -126,7 +126,8 @@ void TestCommandLine::databaseChosenByOptionEnvironmentOrSettings()
                                       "exist or is not a file.\n")
                            .arg(other.path()));
     const Run secret = runMarrowdesk({"--database", "postgresql://ann:secret@db.example/issues", "--remember"});
-    QVERIFY(secret.out.startsWith("The database was not kept: it holds a password"));
+    QVERIFY(secret.err.startsWith("marrowdesk: The database was not kept: it holds a password"));
+    QCOMPARE(secret.exitCode, 1);
     QCOMPARE(runMarrowdesk({}).out, shown.arg(kept.path()));
     QCOMPARE(runMarrowdesk({"--forget-database"}).exitCode, 0);
     QVERIFY(runMarrowdesk({}).out.endsWith("/Tamberlyn/Marrowdesk/dbData.mdb\n"));
